@@ -1,0 +1,168 @@
+import assert from 'node:assert/strict';
+import { beforeEach, test } from 'node:test';
+
+import { reportOf } from '../src/tab_report.js';
+import { FakeBrowser } from './fake_browser.js';
+import { VirtualClock } from './virtual_clock.js';
+
+let browser;
+
+beforeEach(async () => {
+  browser = new FakeBrowser(new VirtualClock());
+  await browser.start();
+});
+
+const reports = () => browser.sent.filter(({ type }) => type === 'audible');
+const reportedIds = () => reports().map(({ tabId }) => tabId);
+const titleOf = (title) => reportOf({ id: 1, title, url: '' }).title;
+const hostOf = (url) => reportOf({ id: 1, title: '', url }).host;
+
+test('a tab that begins to sound is reported with its id, title and host', async () => {
+  browser.openTab(7, { title: 'Evening news', url: 'https://user:secret@news.example.org:8443/live?x=1#y' });
+  await browser.sound(7);
+  assert.deepEqual(reports(), [{ type: 'audible', tabId: 7, title: 'Evening news', host: 'news.example.org' }]);
+});
+
+test('ids beyond 32 bits arrive whole', async () => {
+  browser.openTab(9_007_199_254_740_991);
+  await browser.sound(9_007_199_254_740_991);
+  assert.deepEqual(reportedIds(), [9_007_199_254_740_991]);
+});
+
+test('each sound after a silence is reported again', async () => {
+  browser.openTab(7);
+  await browser.sound(7);
+  await browser.silence(7);
+  await browser.sound(7);
+  assert.deepEqual(reportedIds(), [7, 7]);
+});
+
+test('the end of a sound and other changes are not reported', async () => {
+  browser.openTab(7);
+  await browser.sound(7);
+  await browser.silence(7);
+  await browser.update(7, { title: 'Another title' });
+  await browser.update(7, { status: 'complete' });
+  assert.deepEqual(reportedIds(), [7]);
+});
+
+test('a title that changes during the sound is not a new sound', async () => {
+  browser.openTab(7);
+  await browser.sound(7);
+  await browser.update(7, { title: 'Next song' });
+  assert.deepEqual(reportedIds(), [7]);
+});
+
+test('a muted tab does not sound', async () => {
+  browser.openTab(7);
+  await browser.mute(7);
+  await browser.sound(7);
+  assert.deepEqual(reports(), []);
+});
+
+test('unmuting a sounding tab is the beginning of a sound', async () => {
+  browser.openTab(7);
+  await browser.mute(7);
+  await browser.sound(7);
+  await browser.unmute(7);
+  assert.deepEqual(reportedIds(), [7]);
+});
+
+test('unmuting a silent tab is not', async () => {
+  browser.openTab(7);
+  await browser.mute(7);
+  await browser.unmute(7);
+  assert.deepEqual(reports(), []);
+});
+
+test('muting and unmuting during one sound reports it twice', async () => {
+  browser.openTab(7);
+  await browser.sound(7);
+  await browser.mute(7);
+  await browser.unmute(7);
+  assert.deepEqual(reportedIds(), [7, 7]);
+});
+
+test('a browser that tells of an unmuted sound in two events makes one report', async () => {
+  browser.openTab(7, { mutedInfo: { muted: true } });
+  await browser.update(7, { mutedInfo: { muted: false }, audible: true });
+  await browser.update(7, { audible: true });
+  assert.deepEqual(reportedIds(), [7]);
+});
+
+test('a background woken by the unmuting still reports it', async () => {
+  browser.openTab(7);
+  await browser.mute(7);
+  await browser.sound(7);
+  await browser.restartBackground();
+  await browser.unmute(7);
+  assert.deepEqual(reportedIds(), [7]);
+});
+
+test('a private tab is never reported', async () => {
+  browser.openTab(7, { incognito: true });
+  await browser.sound(7);
+  await browser.says({ type: 'whichAudible' });
+  assert.deepEqual(reports(), []);
+});
+
+test('the question which tabs are audible is answered for each of them', async () => {
+  for (const id of [1, 2, 3]) browser.openTab(id, { audible: id !== 2, title: `Tab ${id}` });
+  await browser.says({ type: 'whichAudible' });
+  assert.deepEqual(reports().map(({ tabId, title }) => [tabId, title]), [[1, 'Tab 1'], [3, 'Tab 3']]);
+});
+
+test('the answer leaves out muted tabs', async () => {
+  browser.openTab(1, { audible: true, mutedInfo: { muted: true } });
+  await browser.says({ type: 'whichAudible' });
+  assert.deepEqual(reports(), []);
+});
+
+test('the question while all is quiet is answered with nothing', async () => {
+  browser.openTab(1);
+  await browser.says({ type: 'whichAudible' });
+  assert.deepEqual(reports(), []);
+});
+
+test('a tab that was closed while it sounded leaves nothing behind under its id', async () => {
+  browser.openTab(7);
+  await browser.sound(7);
+  await browser.close(7);
+  browser.openTab(7);
+  await browser.sound(7);
+  assert.deepEqual(reportedIds(), [7, 7]);
+});
+
+test('nor does one that was discarded', async () => {
+  browser.openTab(7);
+  await browser.sound(7);
+  await browser.discard(7, 70);
+  browser.openTab(7);
+  await browser.sound(7);
+  assert.deepEqual(reportedIds(), [7, 7]);
+});
+
+test('a report is made at once, not after the storage', () => {
+  browser.openTab(7);
+  browser.update(7, { audible: true });
+  assert.deepEqual(reportedIds(), [7]);
+});
+
+test('our mark is not part of a title', () => assert.equal(titleOf('♪ Evening news'), 'Evening news'));
+test('a mark alone is an empty title', () => assert.equal(titleOf('♪'), ''));
+test('a note elsewhere in a title stays', () => assert.equal(titleOf('Songs ♪ and more'), 'Songs ♪ and more'));
+test('a note that belongs to a word stays', () => assert.equal(titleOf('♪songs'), '♪songs'));
+test('a tab without a title has an empty one', () => assert.equal(titleOf(undefined), ''));
+test('markup in a title stays text', () => assert.equal(titleOf('<b>"x"</b>\n&amp;'), '<b>"x"</b>\n&amp;'));
+test('an endless title is cut', () => assert.equal(titleOf('x'.repeat(1e6)).length, 1000));
+test('half characters are replaced', () => assert.equal(titleOf('a\ud83db\udd14c'), 'a\ufffdb\ufffdc'));
+test('a character that the cut halves is replaced', () =>
+  assert.equal(titleOf('x'.repeat(999) + '🔔').at(-1), '\ufffd'));
+test('whole characters beyond 16 bits stay', () => assert.equal(titleOf('🔔'), '🔔'));
+
+test('an address in IPv6 keeps its brackets', () => assert.equal(hostOf('http://[::1]:8000/'), '[::1]'));
+for (const url of ['about:blank', 'chrome://settings/', 'file:///home/a/song.html', 'data:text/html,x',
+  'blob:https://example.org/1', 'moz-extension://2c1e/page.html', 'chrome-extension://abc/page.html', '', 'nonsense',
+  undefined]) {
+  test(`${url || JSON.stringify(url)} has no host`, () => assert.equal(hostOf(url), ''));
+}
