@@ -1,7 +1,8 @@
 import assert from 'node:assert/strict';
 import { beforeEach, test } from 'node:test';
 
-import { reportOf } from '../src/tab_report.js';
+import { randomRun, reportedId } from '../src/reported_id.js';
+import { describe } from '../src/tab_report.js';
 import { FakeBrowser } from './fake_browser.js';
 import { VirtualClock } from './virtual_clock.js';
 
@@ -13,20 +14,36 @@ beforeEach(async () => {
 });
 
 const reports = () => browser.sent.filter(({ type }) => type === 'audible');
-const reportedIds = () => reports().map(({ tabId }) => tabId);
-const titleOf = (title) => reportOf({ id: 1, title, url: '' }).title;
-const hostOf = (url) => reportOf({ id: 1, title: '', url }).host;
+const reportedIds = () => reports().map(({ tabId }) => tabId % 2 ** 31);  // as the browser numbers them
+const titleOf = (title) => describe({ title, url: '' }).title;
+const hostOf = (url) => describe({ title: '', url }).host;
 
 test('a tab that begins to sound is reported with its id, title and host', async () => {
   browser.openTab(7, { title: 'Evening news', url: 'https://user:secret@news.example.org:8443/live?x=1#y' });
   await browser.sound(7);
-  assert.deepEqual(reports(), [{ type: 'audible', tabId: 7, title: 'Evening news', host: 'news.example.org' }]);
+  assert.deepEqual(reports(), [
+    { type: 'audible', tabId: browser.named(7), title: 'Evening news', host: 'news.example.org' }]);
 });
 
-test('ids beyond 32 bits arrive whole', async () => {
-  browser.openTab(9_007_199_254_740_991);
-  await browser.sound(9_007_199_254_740_991);
-  assert.deepEqual(reportedIds(), [9_007_199_254_740_991]);
+test('the ids of two runs differ for each number of a tab, and are exact', () => {
+  const numbers = [1, 2, 2 ** 31 - 1];
+  const runs = [1, 2, 2 ** 22 - 1];
+  const ids = runs.flatMap((run) => numbers.map((number) => reportedId(run, number)));
+  assert.equal(new Set(ids).size, ids.length);
+  assert.equal(Math.max(...ids), Number.MAX_SAFE_INTEGER);
+  assert.ok(ids.every((id) => id >= 2 ** 31), 'never a number that a browser gives');
+});
+
+test('a number of a tab that no browser gives still makes an exact id', () => {
+  assert.ok(Number.isSafeInteger(reportedId(2 ** 22 - 1, Number.MAX_SAFE_INTEGER)));
+});
+
+test('runs are drawn by lot from all that there can be', () => {
+  const drawn = (number) => randomRun({ getRandomValues: () => [number] });
+  assert.equal(drawn(0), 1);
+  assert.equal(drawn(2 ** 22 - 2), 2 ** 22 - 1);
+  assert.equal(drawn(2 ** 22 - 1), 1);
+  assert.ok(new Set(Array.from({ length: 50 }, () => randomRun())).size > 45);
 });
 
 test('each sound after a silence is reported again', async () => {
@@ -109,7 +126,7 @@ test('a private tab is never reported', async () => {
 test('the question which tabs are audible is answered for each of them', async () => {
   for (const id of [1, 2, 3]) browser.openTab(id, { audible: id !== 2, title: `Tab ${id}` });
   await browser.says({ type: 'whichAudible' });
-  assert.deepEqual(reports().map(({ tabId, title }) => [tabId, title]), [[1, 'Tab 1'], [3, 'Tab 3']]);
+  assert.deepEqual(reports().map(({ tabId, title }) => [tabId % 2 ** 31, title]), [[1, 'Tab 1'], [3, 'Tab 3']]);
 });
 
 test('the answer leaves out muted tabs', async () => {
