@@ -181,7 +181,45 @@ test('a mark alone is an empty title', () => assert.equal(titleOf('♪'), ''));
 test('a note elsewhere in a title stays', () => assert.equal(titleOf('Songs ♪ and more'), 'Songs ♪ and more'));
 test('a note that belongs to a word stays', () => assert.equal(titleOf('♪songs'), '♪songs'));
 test('a tab without a title has an empty one', () => assert.equal(titleOf(undefined), ''));
-test('markup in a title stays text', () => assert.equal(titleOf('<b>"x"</b>\n&amp;'), '<b>"x"</b>\n&amp;'));
+test('markup in a title stays text', () => assert.equal(titleOf('<b>"x"</b> &amp;'), '<b>"x"</b> &amp;'));
+test('a title is one line', () =>
+  assert.equal(titleOf('\u2028a\nb\tc\u0000d\u0085e\u2028f\u2029g\u007fh\n'), 'a b c d e f g h'));
+test('a title does not turn the text around it', () =>
+  assert.equal(titleOf('\u202ea\u2066b\u2069\u200f\u061cc\u202c'), 'abc'));
+test('a mark behind such characters is taken off, too', () => assert.equal(titleOf('\u200e\n♪ News'), 'News'));
+test('letters of all scripts stay', () => assert.equal(titleOf('שלום عليكم 你好 é'), 'שלום عليكم 你好 é'));
+
+const secret = 'https://anna:pass@www.example.org:8443/inbox/?token=p%C3%A4ss%20word&x=a%2Fb#part';
+for (const [title, url] of [
+  [secret, secret],
+  ['https://www.example.org:8443/inbox/?token=p%C3%A4ss%20word&x=a%2Fb#part', secret],
+  ['www.example.org:8443/inbox/?token=päss word&x=a%2Fb#part', secret],
+  ['example.org:8443/inbox/?token=päss word&x=a/b#part', secret],
+  ['EXAMPLE.org:8443/inbox/?token=päss', secret],
+  ['♪ example.org:8443/inbox/?token=päss', secret],
+  ['example.org:8443', secret],
+  [secret + 'x'.repeat(5000), secret + 'x'.repeat(5000)],
+  ['bücher.example/?token=1', 'http://xn--bcher-kva.example/?token=1'],
+  ['[::1]:8000/?token=1', 'http://[::1]:8000/?token=1'],
+  ['https://elsewhere.example/?token=1', 'about:blank'],
+  ['file:///home/anna/private.html', 'file:///home/anna/private.html'],
+  ['data:text/html,token', 'data:text/html,token'],
+  ['Data:text/html,token', 'data:text/html,token'],
+  ['blob:https://example.org/1', 'blob:https://example.org/1'],
+  ['about:blank', 'about:blank'],
+]) {
+  test(`"${title.slice(0, 60)}" is an address, and no title`, () => assert.equal(describe({ title, url }).title, ''));
+}
+
+test('the address of a page that is still to come is no title either', () =>
+  assert.equal(describe({ title: 'example.org/?token=1', url: 'about:blank', pendingUrl: 'https://example.org/?token=1' })
+    .title, ''));
+
+for (const title of ['Example', 'example.org: the best of all', 'About example.org/inbox', 'AC/DC', 'either/or',
+  'node.js/express', 'C:\\music', 'Re: token', 'http', 'What is https://?']) {
+  test(`"${title}" is a title`, () =>
+    assert.equal(describe({ title, url: 'https://example.org/inbox' }).title, title));
+}
 test('an endless title is cut', () => assert.equal(titleOf('x'.repeat(1e6)).length, 1000));
 test('half characters are replaced', () => assert.equal(titleOf('a\ud83db\udd14c'), 'a\ufffdb\ufffdc'));
 test('a character that the cut halves is replaced', () =>
