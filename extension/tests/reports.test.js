@@ -123,22 +123,33 @@ test('a private tab is never reported', async () => {
   assert.deepEqual(reports(), []);
 });
 
-test('the question which tabs are audible is answered for each of them', async () => {
-  for (const id of [1, 2, 3]) browser.openTab(id, { audible: id !== 2, title: `Tab ${id}` });
+const answers = async () => {
+  const before = browser.sent.length;
   await browser.says({ type: 'whichAudible' });
-  assert.deepEqual(reports().map(({ tabId, title }) => [tabId % 2 ** 31, title]), [[1, 'Tab 1'], [3, 'Tab 3']]);
+  return browser.sent.slice(before);
+};
+
+test('the question which tab is audible is answered with the only one', async () => {
+  for (const id of [1, 2, 3]) browser.openTab(id, { audible: id === 2, title: `Tab ${id}` });
+  assert.deepEqual(await answers(), [
+    { type: 'audible', tabId: browser.named(2), title: 'Tab 2', host: 'example.org', asked: true }]);
 });
 
-test('the answer leaves out muted tabs', async () => {
+test('of several audible tabs only their number is told', async () => {
+  for (const id of [1, 2, 3]) browser.openTab(id, { audible: id !== 2 });
+  assert.deepEqual(await answers(), [{ type: 'audibleCount', count: 2 }]);
+});
+
+test('a muted tab does not count', async () => {
   browser.openTab(1, { audible: true, mutedInfo: { muted: true } });
-  await browser.says({ type: 'whichAudible' });
-  assert.deepEqual(reports(), []);
+  assert.deepEqual(await answers(), [{ type: 'audibleCount', count: 0 }]);
+  browser.openTab(2, { audible: true });
+  assert.deepEqual((await answers()).map(({ tabId }) => tabId), [browser.named(2)]);
 });
 
-test('the question while all is quiet is answered with nothing', async () => {
+test('the question while all is quiet is answered with none', async () => {
   browser.openTab(1);
-  await browser.says({ type: 'whichAudible' });
-  assert.deepEqual(reports(), []);
+  assert.deepEqual(await answers(), [{ type: 'audibleCount', count: 0 }]);
 });
 
 test('a tab that was closed while it sounded leaves nothing behind under its id', async () => {
@@ -170,7 +181,45 @@ test('a mark alone is an empty title', () => assert.equal(titleOf('♪'), ''));
 test('a note elsewhere in a title stays', () => assert.equal(titleOf('Songs ♪ and more'), 'Songs ♪ and more'));
 test('a note that belongs to a word stays', () => assert.equal(titleOf('♪songs'), '♪songs'));
 test('a tab without a title has an empty one', () => assert.equal(titleOf(undefined), ''));
-test('markup in a title stays text', () => assert.equal(titleOf('<b>"x"</b>\n&amp;'), '<b>"x"</b>\n&amp;'));
+test('markup in a title stays text', () => assert.equal(titleOf('<b>"x"</b> &amp;'), '<b>"x"</b> &amp;'));
+test('a title is one line', () =>
+  assert.equal(titleOf('\u2028a\nb\tc\u0000d\u0085e\u2028f\u2029g\u007fh\n'), 'a b c d e f g h'));
+test('a title does not turn the text around it', () =>
+  assert.equal(titleOf('\u202ea\u2066b\u2069\u200f\u061cc\u202c'), 'abc'));
+test('a mark behind such characters is taken off, too', () => assert.equal(titleOf('\u200e\n♪ News'), 'News'));
+test('letters of all scripts stay', () => assert.equal(titleOf('שלום عليكم 你好 é'), 'שלום عليكم 你好 é'));
+
+const secret = 'https://anna:pass@www.example.org:8443/inbox/?token=p%C3%A4ss%20word&x=a%2Fb#part';
+for (const [title, url] of [
+  [secret, secret],
+  ['https://www.example.org:8443/inbox/?token=p%C3%A4ss%20word&x=a%2Fb#part', secret],
+  ['www.example.org:8443/inbox/?token=päss word&x=a%2Fb#part', secret],
+  ['example.org:8443/inbox/?token=päss word&x=a/b#part', secret],
+  ['EXAMPLE.org:8443/inbox/?token=päss', secret],
+  ['♪ example.org:8443/inbox/?token=päss', secret],
+  ['example.org:8443', secret],
+  [secret + 'x'.repeat(5000), secret + 'x'.repeat(5000)],
+  ['bücher.example/?token=1', 'http://xn--bcher-kva.example/?token=1'],
+  ['[::1]:8000/?token=1', 'http://[::1]:8000/?token=1'],
+  ['https://elsewhere.example/?token=1', 'about:blank'],
+  ['file:///home/anna/private.html', 'file:///home/anna/private.html'],
+  ['data:text/html,token', 'data:text/html,token'],
+  ['Data:text/html,token', 'data:text/html,token'],
+  ['blob:https://example.org/1', 'blob:https://example.org/1'],
+  ['about:blank', 'about:blank'],
+]) {
+  test(`"${title.slice(0, 60)}" is an address, and no title`, () => assert.equal(describe({ title, url }).title, ''));
+}
+
+test('the address of a page that is still to come is no title either', () =>
+  assert.equal(describe({ title: 'example.org/?token=1', url: 'about:blank', pendingUrl: 'https://example.org/?token=1' })
+    .title, ''));
+
+for (const title of ['Example', 'example.org: the best of all', 'About example.org/inbox', 'AC/DC', 'either/or',
+  'node.js/express', 'C:\\music', 'Re: token', 'http', 'What is https://?']) {
+  test(`"${title}" is a title`, () =>
+    assert.equal(describe({ title, url: 'https://example.org/inbox' }).title, title));
+}
 test('an endless title is cut', () => assert.equal(titleOf('x'.repeat(1e6)).length, 1000));
 test('half characters are replaced', () => assert.equal(titleOf('a\ud83db\udd14c'), 'a\ufffdb\ufffdc'));
 test('a character that the cut halves is replaced', () =>
